@@ -1,6 +1,7 @@
 #include "base/output_file.h"
 
 #include <strings.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,7 +11,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <random>
+#include <cstdint>
+#include <ctime>
 
 namespace tessaril {
 namespace {
@@ -31,13 +33,47 @@ std::string Resolved(const std::string& path) {
   return ec ? path : resolved.string();
 }
 
-bool SameFile(const std::string& a, const std::string& b) {
-  struct stat sa {};
-  struct stat sb {};
-  if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0) {
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+// What a target path names now: a file, or (ENOENT with its folder there)
+// no file at all, which cannot be a file that exists; resolving the paths
+// would only show that again, at a dozen system calls a path.
+struct TargetState {
+  bool exists = false;
+  bool absent = false;
+  struct stat status {};
+};
+
+TargetState StateOf(const std::string& target) {
+  TargetState state;
+  state.exists = ::stat(target.c_str(), &state.status) == 0;
+  if (!state.exists && errno == ENOENT) {
+    const fs::path folder = fs::path(target).parent_path();
+    struct stat folderStatus {};
+    state.absent = ::stat(folder.empty() ? "." : folder.c_str(), &folderStatus) == 0 &&
+                   S_ISDIR(folderStatus.st_mode);
   }
-  return Resolved(a) == Resolved(b);
+  return state;
+}
+
+bool SameFile(const std::string& target, const TargetState& state, const std::string& kept) {
+  struct stat sk {};
+  const bool keptExists = ::stat(kept.c_str(), &sk) == 0;
+  if (state.exists && keptExists) {
+    return state.status.st_dev == sk.st_dev && state.status.st_ino == sk.st_ino;
+  }
+  if (state.absent && keptExists) return false;
+  return Resolved(target) == Resolved(kept);
+}
+
+// Only needs to differ between attempts and from other writers' names; the
+// kernel's random source costs one system call, where std::random_device
+// opens and probes a device each time.
+unsigned RandomNumber() {
+  unsigned value = 0;
+  if (::getrandom(&value, sizeof value, GRND_NONBLOCK) != sizeof value) {
+    value = static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(&value)) ^
+            static_cast<unsigned>(std::clock());
+  }
+  return value;
 }
 
 }  // namespace
@@ -52,8 +88,9 @@ void ProtectedFiles::AddDataFile(const std::string& path) {
 }
 
 Status ProtectedFiles::Check(const std::string& target) const {
+  const TargetState state = StateOf(target);
   for (const std::string& path : paths_) {
-    if (SameFile(target, path)) {
+    if (SameFile(target, state, path)) {
       return Error{"refusing to write " + target + ": it is " + path +
                    ", a data or log file of the database being read"};
     }
@@ -64,11 +101,10 @@ Status ProtectedFiles::Check(const std::string& target) const {
 Result<OutputFile> OutputFile::Begin(const std::string& target,
                                      const ProtectedFiles& protectedFiles) {
   if (Status allowed = protectedFiles.Check(target); !allowed) return allowed.failure();
-  std::random_device random;
+  const int pid = static_cast<int>(::getpid());
   for (int attempt = 0; attempt < 16; ++attempt) {
     char suffix[32];
-    std::snprintf(suffix, sizeof suffix, ".partial-%d-%08x", static_cast<int>(::getpid()),
-                  static_cast<unsigned>(random()));
+    std::snprintf(suffix, sizeof suffix, ".partial-%d-%08x", pid, RandomNumber());
     const std::string temporary = target + suffix;
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {

@@ -23,7 +23,9 @@ ByteView SequentialPages::Next() {
 // costs one page, not a whole block.
 void SequentialPages::Fill() {
   blockFirst_ = next_;
-  blockPages_ = std::min<std::uint64_t>(kPagesPerBlock, last_ - next_ + 1);
+  const std::uint64_t wanted = std::clamp<std::uint64_t>(pagesRead_, kFirstBlockPages, kPagesPerBlock);
+  blockPages_ = std::min<std::uint64_t>(wanted, last_ - next_ + 1);
+  pagesRead_ += blockPages_;
   const auto bytes = static_cast<std::size_t>(blockPages_) * kPageSize;
   if (bytes > blockBytes_) {
     block_ = std::make_unique_for_overwrite<std::uint8_t[]>(bytes);
