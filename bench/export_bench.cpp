@@ -146,7 +146,7 @@ int main(int argc, char** argv) {
       return n == rows;  // every row of every copy
     });
   };
-  const unsigned cores = DefaultReadAheadThreads();
+  const unsigned cores = DefaultWorkerThreads();
   const Measured walk = walkOn(1);
   std::printf("grown file: %.0f MB, Albums %llu rows; %u cores, load average %s\n", megabytes,
               static_cast<unsigned long long>(rows), cores, LoadAverage().c_str());

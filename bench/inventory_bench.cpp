@@ -8,7 +8,8 @@
 // folder ($TESSARIL_CORPUS, else the folder configured at build time),
 // repeated, written once to a temporary folder that is removed at exit. After
 // the benchmarks, both passes are timed again a few times over the warm page
-// cache and their ratio is printed.
+// cache and their ratio is printed. Mapping runs on every core (at most 8),
+// the plain read on one.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -27,6 +28,7 @@
 
 #include "base/progress.h"
 #include "base/stop_flag.h"
+#include "base/worker_threads.h"
 #include "bench/corpus_source.h"
 #include "bench/memory_use.h"
 #include "bench/repeated_file.h"
@@ -197,7 +199,7 @@ int CompareSnapshot(const std::string& path, double openSeconds) {
 // Opening with the inventory cache, against the mapping pass timed in the
 // same run: the first open maps the file and writes the entry, the next ones
 // read it. The cache folder is a temporary one of its own, removed after.
-int CompareCache(const std::string& path, double openSeconds) {
+int CompareCache(const std::string& path, double openSeconds, double plainSeconds) {
   std::string folder = std::filesystem::temp_directory_path().string() + "/tessaril-cache-XXXXXX";
   if (::mkdtemp(folder.data()) == nullptr) {
     std::printf("inventory_bench: no folder for the cache\n");
@@ -226,8 +228,10 @@ int CompareCache(const std::string& path, double openSeconds) {
     std::printf("inventory_bench: the file did not open through the cache\n");
     return 1;
   }
-  std::printf("  first open, writing the cache:    %8.3f s  (ratio to the mapping pass %.2f)\n",
-              first, first / openSeconds);
+  std::printf(
+      "  first open, writing the cache:    %8.3f s  (ratio to the mapping pass %.2f, to the plain "
+      "read %.2f)\n",
+      first, first / openSeconds, first / plainSeconds);
   std::printf("  open from the cache (%llu bytes): %8.4f s  (ratio to the mapping pass %.3f)\n",
               static_cast<unsigned long long>(entryBytes), again, again / openSeconds);
   return 0;
@@ -267,8 +271,8 @@ int Compare(SharedFile& shared) {
               static_cast<unsigned long long>(file->pageCount()), kComparisonPasses);
   std::printf("  plain read (pread, 1 MiB blocks): %8.3f s  %8.0f MiB/s\n", plain,
               MiBPerSecond(file->size(), plain));
-  std::printf("  open with inventory:              %8.3f s  %8.0f MiB/s\n", open,
-              MiBPerSecond(file->size(), open));
+  std::printf("  open with inventory (%u threads):  %8.3f s  %8.0f MiB/s\n",
+              DefaultWorkerThreads(), open, MiBPerSecond(file->size(), open));
   std::printf("inventory/plain-read ratio: %.2f\n", open / plain);
   std::printf("inventory: %llu entries, about %llu bytes in its maps, %.2f bytes per page\n",
               static_cast<unsigned long long>(entries),
@@ -280,7 +284,7 @@ int Compare(SharedFile& shared) {
               static_cast<unsigned long long>(rise.bytes), static_cast<double>(rise.bytes) / pages,
               rise.fromReset ? "" : " (lifetime peak only; the reset was refused)");
   if (const int status = CompareSnapshot(path, open); status != 0) return status;
-  return CompareCache(path, open);
+  return CompareCache(path, open, plain);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <system_error>
 #include <vector>
 
+#include "storage/page_checksum.h"
 #include "storage/page_id.h"
 #include "storage/read_only_file.h"
 
@@ -22,6 +23,22 @@ namespace {
 constexpr std::size_t kStoredPageNumberOffset = 32;
 // Pages written per write call: 8 MiB.
 constexpr std::uint64_t kChunkPages = 1024;
+// Where a page header keeps its checksum.
+constexpr std::size_t kProtectionFieldOffset = 60;
+
+// Patches a page and, when its checksum held before, seals it again, so that
+// a file grown from a healthy one is as healthy: its pages pass the checks
+// the inventory pass and every read make.
+void PatchSealed(const std::function<void(std::uint64_t, std::span<std::uint8_t>)>& patch,
+                 std::uint64_t position, std::span<std::uint8_t> page) {
+  const ProtectionCheck before = CheckPageProtection(ByteView(page.data(), page.size()));
+  patch(position, page);
+  if (before.protection != PageProtection::kChecksum || !before.intact) return;
+  const std::uint32_t checksum = ComputePageChecksum(ByteView(page.data(), page.size()));
+  for (std::size_t i = 0; i < 4; ++i) {
+    page[kProtectionFieldOffset + i] = static_cast<std::uint8_t>(checksum >> (8 * i));
+  }
+}
 
 void StorePageNumber(std::span<std::uint8_t> page, std::uint32_t number) {
   if (page.size() < kStoredPageNumberOffset + 4) return;
@@ -116,7 +133,8 @@ Result<std::unique_ptr<RepeatedFile>> RepeatedFile::Write(
       const auto from = static_cast<std::ptrdiff_t>(sourcePageAt(position) * kPageSize);
       const auto to = static_cast<std::ptrdiff_t>(i * kPageSize);
       std::copy(source.begin() + from, source.begin() + from + kPageSize, chunk.begin() + to);
-      patch(position, std::span(chunk).subspan(static_cast<std::size_t>(to), kPageSize));
+      PatchSealed(patch, position,
+                  std::span(chunk).subspan(static_cast<std::size_t>(to), kPageSize));
     }
     written = WriteAll(fd, std::span(chunk).first(static_cast<std::size_t>(count * kPageSize)));
   }

@@ -27,7 +27,7 @@ struct ExportRequest {
   std::vector<std::string> tables;  // names as users give them; empty: every user table
   bool schemaOnly = false;
   // Threads each table's pages are decoded on; 1 decodes on the export's own.
-  unsigned readAheadThreads = DefaultReadAheadThreads();
+  unsigned readAheadThreads = DefaultWorkerThreads();
 };
 
 struct ExportSummary {

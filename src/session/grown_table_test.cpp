@@ -31,7 +31,7 @@ struct TableRows {
 };
 
 TableRows ReadRows(const std::string& path, const char* table, ReadSettings settings,
-                   unsigned threads = DefaultReadAheadThreads()) {
+                   unsigned threads = DefaultWorkerThreads()) {
   TableRows out;
   const ScanSnapshot scan = testing::OpenScan(path, settings);
   if (!scan) return out;

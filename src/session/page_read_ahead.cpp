@@ -21,10 +21,6 @@ RenderedPage RenderListedPage(PageId page, RowContext& context,
   return rendered;
 }
 
-unsigned DefaultReadAheadThreads() {
-  return std::clamp(std::thread::hardware_concurrency(), 1u, kMaxReadAheadThreads);
-}
-
 PageReadAhead::PageReadAhead(const RowContext& context, std::span<const PageId> pages,
                              std::span<const std::uint64_t> unitKeys, std::size_t from,
                              unsigned threads)

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/worker_threads.h"
 #include "storage/page_id.h"
 #include "values/row_renderer.h"
 
@@ -29,11 +30,6 @@ struct RenderedPage {
 // damage.
 RenderedPage RenderListedPage(PageId page, RowContext& context,
                               std::span<const std::uint64_t> unitKeys);
-
-// The number of threads a whole-table walk decodes on by default: one per
-// core, at most kMaxReadAheadThreads.
-inline constexpr unsigned kMaxReadAheadThreads = 8;
-unsigned DefaultReadAheadThreads();
 
 class PageReadAhead {
  public:

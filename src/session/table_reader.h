@@ -100,7 +100,7 @@ class TableReader {
   TableLayout layout_;
   RowContext context_;
   RecordPager pager_;
-  unsigned readAheadThreads_ = DefaultReadAheadThreads();
+  unsigned readAheadThreads_ = DefaultWorkerThreads();
 };
 
 }  // namespace tessaril

@@ -12,6 +12,7 @@
 #include "base/byte_view.h"
 #include "base/progress.h"
 #include "base/stop_flag.h"
+#include "base/worker_threads.h"
 #include "storage/page_header.h"
 #include "storage/page_id.h"
 #include "storage/read_only_file.h"
@@ -102,9 +103,11 @@ class PageInventory {
   void Clear();
 };
 
-// Reads positions 0 to pageCount (inclusive) of a file, front to back, and
-// files each page. fileId is the id recorded in every entry; 0 keeps the id
-// each page's header carries. Stops early on a stop request.
+// Reads positions 0 to pageCount (inclusive) of a file and files each page.
+// fileId is the id recorded in every entry; 0 keeps the id each page's
+// header carries. Stops early on a stop request. A large file is read in
+// parts on up to threads threads; the inventory is the same as one pass
+// front to back would give, lists in file order.
 struct MappingResult {
   std::uint64_t systemPages = 0;
   // Pages read, by header page type (all zero pages count as type 0).
@@ -116,6 +119,7 @@ struct MappingResult {
 MappingResult MapFilePages(const ReadOnlyFile& file, std::uint64_t dataOffset,
                            std::uint64_t pageCount, std::uint16_t fileId,
                            const PageInventory::Filing& filing, PageInventory& inventory,
-                           ProgressSink& progress, const StopFlag& stop);
+                           ProgressSink& progress, const StopFlag& stop,
+                           unsigned threads = DefaultWorkerThreads());
 
 }  // namespace tessaril

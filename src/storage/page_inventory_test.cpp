@@ -133,15 +133,26 @@ TEST_F(InventoryCorpus, UserUnitWithSystemObjectIdStaysOutOfSystemMap) {
 }
 
 // A sparse file maps as the same file with its holes written out as zeros:
-// the pages of a hole are counted as empty pages without being read.
+// the pages of a hole are counted as empty pages without being read. Mapped
+// in parts on several threads, with holes and damaged pages on both sides of
+// the parts' bounds, either file gives what one pass gives.
 TEST(PageInventory, HolesOfASparseFileMapAsZeroPages) {
   TESSARIL_REQUIRE_CORPUS();
   const auto source = testing::FindCorpusFile("sql2008_pubs");
   ASSERT_TRUE(source);
   const std::vector<std::uint8_t> pages = testing::ReadWholeFile(source->path);
-  // The copy's pages again after a hole of 1000 pages, and a hole at the end.
-  const std::uint64_t second = pages.size() + 1000 * kPageSize;
+  // The copy's pages again after a hole of 700 pages, and a hole at the end.
+  const std::uint64_t second = pages.size() + 700 * kPageSize;
   const std::uint64_t size = second + pages.size() + 777 * kPageSize;
+  // The second copy's pages carry their new positions, so they are checked
+  // as they are mapped, and fail: their checksums were made for the old ones.
+  std::vector<std::uint8_t> moved = pages;
+  for (std::size_t p = 0; p < moved.size() / kPageSize; ++p) {
+    const auto position = static_cast<std::uint32_t>(second / kPageSize + p);
+    for (std::size_t i = 0; i < 4; ++i) {
+      moved[p * kPageSize + 32 + i] = static_cast<std::uint8_t>(position >> (8 * i));
+    }
+  }
   testing::TempDir dir;
   const std::string sparse = (dir.path() / "sparse.mdf").string();
   const std::string dense = (dir.path() / "dense.mdf").string();
@@ -150,20 +161,20 @@ TEST(PageInventory, HolesOfASparseFileMapAsZeroPages) {
     out.write(reinterpret_cast<const char*>(pages.data()),
               static_cast<std::streamsize>(pages.size()));
     out.seekp(static_cast<std::streamoff>(second));
-    out.write(reinterpret_cast<const char*>(pages.data()),
-              static_cast<std::streamsize>(pages.size()));
+    out.write(reinterpret_cast<const char*>(moved.data()),
+              static_cast<std::streamsize>(moved.size()));
   }
   std::filesystem::resize_file(sparse, size);
   std::vector<std::uint8_t> zeros(static_cast<std::size_t>(size), 0);
   std::copy(pages.begin(), pages.end(), zeros.begin());
-  std::copy(pages.begin(), pages.end(), zeros.begin() + static_cast<std::ptrdiff_t>(second));
+  std::copy(moved.begin(), moved.end(), zeros.begin() + static_cast<std::ptrdiff_t>(second));
   testing::WriteWholeFile(dense, zeros);
 
   struct Mapped {
     PageInventory inventory;
     MappingResult result;
   };
-  const auto map = [](const std::string& path) {
+  const auto map = [](const std::string& path, unsigned threads = 1) {
     Mapped m;
     Result<ReadOnlyFile> file = ReadOnlyFile::Open(path);
     EXPECT_TRUE(file);
@@ -171,21 +182,36 @@ TEST(PageInventory, HolesOfASparseFileMapAsZeroPages) {
     NullProgress progress;
     StopFlag stop;
     m.result = MapFilePages(*file, 0, file->size() / kPageSize, 1, {PrimarySystemObjectIds(), true},
-                            m.inventory, progress, stop);
+                            m.inventory, progress, stop, threads);
     return m;
   };
+  const auto expectSame = [](const Mapped& a, const Mapped& b) {
+    EXPECT_EQ(a.result.pageTypeCounts, b.result.pageTypeCounts);
+    EXPECT_EQ(a.result.systemPages, b.result.systemPages);
+    EXPECT_EQ(a.inventory.systemPages, b.inventory.systemPages);
+    EXPECT_EQ(a.inventory.dataPages, b.inventory.dataPages);
+    EXPECT_EQ(a.inventory.iamPages, b.inventory.iamPages);
+  };
+  const Mapped dense1 = map(dense);
+  ASSERT_FALSE(dense1.inventory.protectionFailures.empty());
+  EXPECT_EQ(dense1.inventory.protectionFailures.front().pageNumber, second / kPageSize);
+  for (const unsigned threads : {2u, 3u}) {
+    SCOPED_TRACE(threads);
+    const Mapped parts = map(dense, threads);
+    expectSame(parts, dense1);
+    EXPECT_EQ(parts.inventory.protectionFailures, dense1.inventory.protectionFailures);
+    EXPECT_EQ(parts.result.firstSecondaryFileId, dense1.result.firstSecondaryFileId);
+  }
   Result<ReadOnlyFile> opened = ReadOnlyFile::Open(sparse);
   ASSERT_TRUE(opened);
   const std::optional<std::uint64_t> data = opened->NextDataOffset(pages.size() + kPageSize);
   if (!data || *data <= pages.size() + kPageSize) GTEST_SKIP() << "this file system keeps no holes";
-  const Mapped a = map(sparse);
-  const Mapped b = map(dense);
-  EXPECT_EQ(a.result.pageTypeCounts, b.result.pageTypeCounts);
-  EXPECT_EQ(a.result.systemPages, b.result.systemPages);
-  EXPECT_EQ(a.inventory.systemPages, b.inventory.systemPages);
-  EXPECT_EQ(a.inventory.dataPages, b.inventory.dataPages);
-  EXPECT_EQ(a.inventory.iamPages, b.inventory.iamPages);
-  EXPECT_GT(a.result.pageTypeCounts[0], 1000u);
+  for (const unsigned threads : {1u, 3u}) {
+    SCOPED_TRACE(threads);
+    const Mapped a = map(sparse, threads);
+    expectSame(a, dense1);
+    EXPECT_GT(a.result.pageTypeCounts[0], 700u);
+  }
 }
 
 }  // namespace
