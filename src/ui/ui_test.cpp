@@ -9,7 +9,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <future>
 #include <memory>
+#include <thread>
 
 #include "testing/corpus.h"
 #include "ui/export_dlg.h"
@@ -302,13 +304,31 @@ class UiTest : public QObject {
     QCOMPARE(prompts_->informations, QStringList{kStopToCloseText});
     frame_->session().RunJob(*held, [] {});
 
-    // Stop during a scan: busy ends at once; the next Open runs in full.
+    // Stop during a scan: busy ends at once; the next Open runs in full. The
+    // scan is held at its start, whatever the speed of the machine: a job
+    // stopped before it is still winding down, and the scan waits for it.
+    std::promise<void> windingStarted;
+    std::promise<void> release;
+    const std::optional<JobTicket> winding = frame_->session().TryBeginJob();
+    QVERIFY(winding.has_value());
+    std::thread windingDown([&] {
+      frame_->session().RunJob(*winding, [&] {
+        windingStarted.set_value();
+        release.get_future().wait();
+      });
+    });
+    windingStarted.get_future().wait();
+    frame_->session().RequestStop();
     StartOpen(*frame_, *prompts_, northwind_, logs_.path());
-    QVERIFY(frame_->ribbon().action(Command::kStop)->isEnabled());
+    const bool scanHeld = frame_->ribbon().action(Command::kStop)->isEnabled();
     prompts_->informations.clear();
     frame_->Open();
-    QCOMPARE(prompts_->informations, QStringList{kBusyText});
+    const QStringList refusals = prompts_->informations;
     frame_->Stop();
+    release.set_value();
+    windingDown.join();
+    QVERIFY(scanHeld);
+    QCOMPARE(refusals, QStringList{kBusyText});
     QCOMPARE(prompts_->questions.last(), QString(kStopQuestionText));
     QVERIFY(!frame_->session().busy());
     QVERIFY(!frame_->ribbon().action(Command::kStop)->isEnabled());
