@@ -48,6 +48,15 @@ TextDecoding::TextDecoding(const CollationTable* collations, CollationResult dat
     : collations_(collations), database_(std::move(database)) {}
 
 std::uint32_t TextDecoding::CodePageOf(std::int32_t collationId) const {
+  if (!lastCollationKnown_ || collationId != lastCollationId_) {
+    lastCollationCodePage_ = LookUpCodePage(collationId);
+    lastCollationId_ = collationId;
+    lastCollationKnown_ = true;
+  }
+  return lastCollationCodePage_;
+}
+
+std::uint32_t TextDecoding::LookUpCodePage(std::int32_t collationId) const {
   if (collationId != 0 && collationId != -1 && collations_ != nullptr) {
     if (const CollationEntry* entry = collations_->Find(collationId)) {
       if (entry->codePage > 0) return static_cast<std::uint32_t>(entry->codePage);
@@ -57,9 +66,13 @@ std::uint32_t TextDecoding::CodePageOf(std::int32_t collationId) const {
 }
 
 std::string TextDecoding::Decode(ByteView bytes, std::uint32_t codePage) {
-  std::unique_ptr<CodePageDecoder>& decoder = decoders_[codePage];
-  if (!decoder) decoder = std::make_unique<CodePageDecoder>(codePage);
-  return decoder->ToUtf8(bytes);
+  if (lastDecoder_ == nullptr || codePage != lastDecoderCodePage_) {
+    std::unique_ptr<CodePageDecoder>& decoder = decoders_[codePage];
+    if (!decoder) decoder = std::make_unique<CodePageDecoder>(codePage);
+    lastDecoder_ = decoder.get();
+    lastDecoderCodePage_ = codePage;
+  }
+  return lastDecoder_->ToUtf8(bytes);
 }
 
 std::string BinaryText(ByteView bytes) { return "0x" + HexDigits(bytes); }

@@ -39,9 +39,18 @@ class TextDecoding {
   std::string Decode(ByteView bytes, std::uint32_t codePage);
 
  private:
+  std::uint32_t LookUpCodePage(std::int32_t collationId) const;
+
   const CollationTable* collations_;
   CollationResult database_;
   std::map<std::uint32_t, std::unique_ptr<CodePageDecoder>> decoders_;
+  // The last collation looked up and the last decoder used: a table's text
+  // columns share one or two, and every 8-bit value asks for them.
+  mutable std::int32_t lastCollationId_ = 0;
+  mutable std::uint32_t lastCollationCodePage_ = 0;
+  mutable bool lastCollationKnown_ = false;
+  std::uint32_t lastDecoderCodePage_ = 0;
+  CodePageDecoder* lastDecoder_ = nullptr;
 };
 
 // How a column's values lie in a record. Every reader (the record walk,
