@@ -54,25 +54,44 @@ void AppendNumber(std::string& out, std::uint64_t value, int width = 1) {
   out.append(digits.data(), result.ptr);
 }
 
-// "yyyy-mm-dd" of a day number, or false when it lies outside 0001-9999.
-bool AppendDate(std::string& out, std::int64_t dayNumber) {
-  if (dayNumber < 0 || dayNumber > kLastDay) return false;
+// value as exactly `width` digits from out on (leading zeros; higher digits
+// than width holds are dropped); returns where they end.
+char* PutDigits(char* out, std::uint64_t value, int width) {
+  for (int i = width - 1; i >= 0; --i) {
+    out[i] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
+  return out + width;
+}
+
+constexpr std::size_t kDateLength = 10;   // yyyy-mm-dd
+constexpr std::size_t kClockLength = 8;   // hh:mm:ss
+
+// "yyyy-mm-dd" of a day number, or nullptr when it lies outside 0001-9999.
+char* PutDate(char* out, std::int64_t dayNumber) {
+  if (dayNumber < 0 || dayNumber > kLastDay) return nullptr;
   const CivilDate date = CivilFromDays(dayNumber);
-  AppendNumber(out, static_cast<std::uint64_t>(date.year), 4);
-  out += '-';
-  AppendNumber(out, static_cast<std::uint64_t>(date.month), 2);
-  out += '-';
-  AppendNumber(out, static_cast<std::uint64_t>(date.day), 2);
+  out = PutDigits(out, static_cast<std::uint64_t>(date.year), 4);
+  *out++ = '-';
+  out = PutDigits(out, static_cast<std::uint64_t>(date.month), 2);
+  *out++ = '-';
+  return PutDigits(out, static_cast<std::uint64_t>(date.day), 2);
+}
+
+bool AppendDate(std::string& out, std::int64_t dayNumber) {
+  char text[kDateLength];
+  if (PutDate(text, dayNumber) == nullptr) return false;
+  out.append(text, kDateLength);
   return true;
 }
 
 // "hh:mm:ss" of a second of the day (0-86399).
-void AppendClock(std::string& out, std::int64_t secondOfDay) {
-  AppendNumber(out, static_cast<std::uint64_t>(secondOfDay / 3600), 2);
-  out += ':';
-  AppendNumber(out, static_cast<std::uint64_t>(secondOfDay / 60 % 60), 2);
-  out += ':';
-  AppendNumber(out, static_cast<std::uint64_t>(secondOfDay % 60), 2);
+char* PutClock(char* out, std::int64_t secondOfDay) {
+  out = PutDigits(out, static_cast<std::uint64_t>(secondOfDay / 3600), 2);
+  *out++ = ':';
+  out = PutDigits(out, static_cast<std::uint64_t>(secondOfDay / 60 % 60), 2);
+  *out++ = ':';
+  return PutDigits(out, static_cast<std::uint64_t>(secondOfDay % 60), 2);
 }
 
 // A time of day in units of 10^-scale s, split into whole seconds and the rest.
@@ -104,22 +123,30 @@ bool LoadDateAfterTime(ByteView bytes, int scale, std::int64_t& dayNumber) {
   return true;
 }
 
-// "hh:mm:ss" and, for a scale above 0, "." and exactly `scale` fraction digits.
-void AppendTime(std::string& out, const TimeOfDay& time, int scale) {
-  AppendClock(out, time.seconds);
-  if (scale > 0) {
-    out += '.';
-    AppendNumber(out, time.fraction, scale);
-  }
+constexpr std::size_t kTimeLength = kClockLength + 1 + kMaxTimeScale;
+
+// "hh:mm:ss" and, for a scale above 0, "." and exactly `scale` fraction
+// digits (the fraction is below 10^scale).
+char* PutTime(char* out, const TimeOfDay& time, int scale) {
+  out = PutClock(out, time.seconds);
+  if (scale <= 0) return out;
+  *out++ = '.';
+  return PutDigits(out, time.fraction, std::min(scale, kMaxTimeScale));
 }
 
-// "yyyy-mm-dd hh:mm:ss[.fraction]", or "" when the date is out of range.
+void AppendTime(std::string& out, const TimeOfDay& time, int scale) {
+  char text[kTimeLength];
+  out.append(text, PutTime(text, time, scale));
+}
+
+// "yyyy-mm-dd hh:mm:ss[.fraction]", or "" when the date is out of range:
+// written into one buffer, so that the text is made once.
 std::string DateAndTime(std::int64_t dayNumber, const TimeOfDay& time, int scale) {
-  std::string text;
-  if (!AppendDate(text, dayNumber)) return {};
-  text += ' ';
-  AppendTime(text, time, scale);
-  return text;
+  char text[kDateLength + 1 + kTimeLength];
+  char* end = PutDate(text, dayNumber);
+  if (end == nullptr) return {};
+  *end++ = ' ';
+  return std::string(text, PutTime(end, time, scale));
 }
 
 // The digits of a magnitude with a point placed `scale` digits from the right,
