@@ -1,5 +1,8 @@
 #include "base/unicode.h"
 
+#include <bit>
+#include <cstring>
+
 namespace tessaril {
 namespace {
 
@@ -124,20 +127,67 @@ char32_t NextUtf8(std::string_view text, std::size_t& pos) {
   return cp;
 }
 
-std::string Utf16LeToUtf8(ByteView bytes) {
-  const std::uint8_t* const units = bytes.data();
-  const std::size_t count = bytes.size() / 2;  // whole units: 2 * i + 1 < size for i < count
-  // ASCII text, the usual case, takes one pass and a byte a unit.
-  std::size_t ascii = 0;
-  while (ascii < count && units[2 * ascii + 1] == 0 && units[2 * ascii] < 0x80) ++ascii;
-  if (ascii == count) {
-    std::string out(count, '\0');
-    for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<char>(units[2 * i]);
-    return out;
+namespace {
+
+// Copies the ASCII units at the front of count UTF-16LE units into out, a
+// byte each, four at a time where it can; stops at the first other unit, and
+// at a zero unit when stopAtZero. Returns the units copied.
+std::size_t CopyAsciiUnits(const std::uint8_t* units, std::size_t count, char* out,
+                           bool stopAtZero) {
+  constexpr std::uint64_t kNotAscii = 0xFF80FF80FF80FF80ull;
+  constexpr std::uint64_t kLowBits = 0x0001000100010001ull;
+  constexpr std::uint64_t kHighBits = 0x0080008000800080ull;
+  std::size_t i = 0;
+  for (; std::endian::native == std::endian::little && i + 4 <= count; i += 4) {
+    std::uint64_t w = 0;
+    std::memcpy(&w, units + 2 * i, sizeof w);
+    if ((w & kNotAscii) != 0) break;
+    // Each unit is below 0x80 here, so a unit is zero when subtracting one
+    // sets its bit 7.
+    if (stopAtZero && ((w - kLowBits) & ~w & kHighBits) != 0) break;
+    out[i] = static_cast<char>(w);
+    out[i + 1] = static_cast<char>(w >> 16);
+    out[i + 2] = static_cast<char>(w >> 32);
+    out[i + 3] = static_cast<char>(w >> 48);
   }
+  for (; i < count; ++i) {
+    const std::uint8_t low = units[2 * i];
+    if (units[2 * i + 1] != 0 || low >= 0x80 || (stopAtZero && low == 0)) break;
+    out[i] = static_cast<char>(low);
+  }
+  return i;
+}
+
+std::string DecodeUtf16Le(const std::uint8_t* units, std::size_t count) {
   return DecodeUtf16(count, [units](std::size_t i) {
     return static_cast<char32_t>(units[2 * i] | (units[2 * i + 1] << 8));
   });
+}
+
+}  // namespace
+
+// ASCII text, the usual case, takes one pass and a byte a unit.
+std::string Utf16LeToUtf8(ByteView bytes) {
+  const std::uint8_t* const units = bytes.data();
+  const std::size_t count = bytes.size() / 2;  // whole units: 2 * i + 1 < size for i < count
+  std::string out(count, '\0');
+  if (CopyAsciiUnits(units, count, out.data(), false) == count) return out;
+  return DecodeUtf16Le(units, count);
+}
+
+std::string Utf16LeToUtf8UpToZero(ByteView bytes) {
+  const std::uint8_t* const units = bytes.data();
+  const std::size_t count = bytes.size() / 2;
+  std::string out(count, '\0');
+  const std::size_t ascii = CopyAsciiUnits(units, count, out.data(), true);
+  if (ascii == count) return out;
+  std::size_t end = ascii;
+  while (end < count && (units[2 * end] | units[2 * end + 1]) != 0) ++end;
+  if (end == ascii) {
+    out.resize(ascii);
+    return out;
+  }
+  return DecodeUtf16Le(units, end);
 }
 
 std::string Utf16ToUtf8(std::u16string_view text) {

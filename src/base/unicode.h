@@ -13,6 +13,8 @@ namespace tessaril {
 // Decodes UTF-16LE bytes. An unpaired surrogate becomes U+FFFD; a trailing odd
 // byte is dropped.
 std::string Utf16LeToUtf8(ByteView bytes);
+// The same, of the units before the first zero unit.
+std::string Utf16LeToUtf8UpToZero(ByteView bytes);
 std::string Utf16ToUtf8(std::u16string_view text);
 
 // Encodes UTF-8 as UTF-16. Malformed sequences become U+FFFD.

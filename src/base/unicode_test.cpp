@@ -34,6 +34,39 @@ TEST(Unicode, DamagedUtf16BecomesReplacementNotGarbage) {
   for (const Case& c : cases) EXPECT_EQ(Utf16LeToUtf8(View(c.bytes)), c.utf8);
 }
 
+// Text stops at its first zero unit wherever it falls: inside a run of four
+// ASCII units read at once, in the units after the last whole run, or after
+// a unit that is not ASCII; the units past it are never read as text.
+TEST(Unicode, Utf16LeUpToZeroStopsAtTheFirstZeroUnit) {
+  struct Case {
+    std::string utf8;  // before the zero unit
+    std::string after;  // UTF-8 of the units after it, if any
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"ab", "cdefgh", "ab"},
+      {"abcdefg", "h", "abcdefg"},
+      {"abcdefgh", "", "abcdefgh"},
+      {"", "abc", ""},
+      {"ab\u00E6cdefgh", "\u65E5", "ab\u00E6cdefgh"},
+      {"abcd\U0001F600", "xyz", "abcd\U0001F600"},
+      {"\u20AC", "", "\u20AC"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.utf8);
+    std::string bytes = Utf8ToUtf16LeBytes(c.utf8);
+    if (!c.after.empty()) bytes += std::string(2, '\0') + Utf8ToUtf16LeBytes(c.after);
+    EXPECT_EQ(Utf16LeToUtf8UpToZero(View(bytes)), c.expected);
+    // An odd trailing byte is dropped, as a whole unit would not be.
+    EXPECT_EQ(Utf16LeToUtf8UpToZero(View(bytes + "z")), c.expected);
+  }
+  // With no zero unit, and with zero units kept, both readings agree.
+  const std::string all = Utf8ToUtf16LeBytes("abcdefghij\u00E6klm");
+  EXPECT_EQ(Utf16LeToUtf8UpToZero(View(all)), Utf16LeToUtf8(View(all)));
+  const std::string zeros("a\0\0\0b\0c\0d\0e\0", 12);
+  EXPECT_EQ(Utf16LeToUtf8(View(zeros)), std::string("a\0bcde", 6));
+}
+
 TEST(Unicode, Utf8RoundTripsThroughUtf16Le) {
   const std::string text = "CorvaneSQL \u00E6\u00F8\u00E5 \u65E5\u672C \U0001F600";
   const std::string le = Utf8ToUtf16LeBytes(text);

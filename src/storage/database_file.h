@@ -30,7 +30,7 @@ inline constexpr const char* kNotADataFileText = "not a SQL Server data file";
 
 // One row of the database's file table, completed when its file is found.
 struct SecondaryFile {
-  std::uint32_t status = 0;
+  std::uint32_t status = 0;  // 0x40: the log
   std::uint16_t fileId = 0;  // 1 primary, 2 and up secondary
   std::string logicalName;
   std::string path;
@@ -38,6 +38,9 @@ struct SecondaryFile {
   std::uint64_t pageCount = 0;
   std::uint32_t dataOffset = 0;
 };
+
+inline constexpr std::uint32_t kLogFileStatus = 0x40;
+inline bool IsLogFileRow(const SecondaryFile& row) { return (row.status & kLogFileStatus) != 0; }
 
 // A page read with its header decoded (torn bits already put back).
 struct HeaderedPage {

@@ -83,9 +83,12 @@ CandidateFit FitOf(const std::string& path, std::uint16_t fileId,
   if (!file || file->size() < kPageSize) return fit;
   NullProgress progress;
   StopFlag stop;
-  const std::uint64_t dataOffset = CheckedDataOffset(*file, progress, stop);
-  fit.database = CompareBinding(primary, ReadFileHeaderPage(*file, dataOffset));
+  // Only the sampled pages are looked at, so the offset is decided on them
+  // too: a candidate may be any file of the folder, gigabytes of something
+  // else, and none of it is read past them.
   const std::uint64_t pages = std::min<std::uint64_t>(file->size() / kPageSize, kSampledPages);
+  const std::uint64_t dataOffset = CheckDataOffset(*file, pages, progress, stop).dataOffset;
+  fit.database = CompareBinding(primary, ReadFileHeaderPage(*file, dataOffset));
   SequentialPages reader(*file, dataOffset, 0, pages - 1);
   fit.fileId = FileIdMatch::kUnknown;
   while (!reader.done()) {
@@ -178,7 +181,10 @@ void DatabaseFile::DiscoverSecondaryFiles(std::vector<SecondaryFile>& fileTable,
     std::vector<SecondaryFile> found;
     for (SecondaryFile& row : fileTable) {
       if (row.fileId <= 1) continue;
-      const std::optional<std::string> path = FindSecondaryFile(row, taken);
+      // The log holds no pages of the database: it is neither looked for
+      // nor read (a log beside the primary may be far larger than it).
+      const std::optional<std::string> path =
+          IsLogFileRow(row) ? std::nullopt : FindSecondaryFile(row, taken);
       row.path = path ? *path : SecondaryFileCandidate(folder(), row.path);
       if (!path) continue;
       taken.insert(*path);

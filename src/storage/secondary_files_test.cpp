@@ -110,6 +110,21 @@ TEST_F(SecondaryFilesTest, FileTableRowsAreFoundBesideThePrimaryInAnyCase) {
   EXPECT_FALSE(db_->ReadRawPage({3, 1}));
 }
 
+// The log's row names no data file: neither the log beside the primary nor
+// a file of the folder whose pages carry the log's file id is taken for it.
+TEST_F(SecondaryFilesTest, TheLogIsNeitherLookedForNorRead) {
+  Write("main_log.ldf", SecondaryPages(2));
+  Write("other.bin", SecondaryPages(2));
+  std::vector<SecondaryFile> table = {
+      {0x2, 1, "main", "C:\\SQL\\main.mdf"},
+      {0x100042, 2, "main_log", "C:\\SQL\\main_log.ldf"},
+  };
+  db_->DiscoverSecondaryFiles(table, progress_, stop_);
+  EXPECT_TRUE(db_->secondaryFiles().empty());
+  EXPECT_FALSE(db_->inventory().dataPages.count(AllocationUnitId(1977, 256)));
+  EXPECT_EQ(table[1].pageCount, 0u);
+}
+
 // Extensions are a habit, not a rule: a file is taken by the file id its
 // pages carry, under its recorded name, as .ndf, or anywhere in the folder.
 TEST_F(SecondaryFilesTest, FilesAreTakenByTheFileIdTheirPagesCarry) {

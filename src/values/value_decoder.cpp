@@ -14,11 +14,7 @@ namespace {
 std::string Signed(std::int64_t v) { return std::to_string(v); }
 
 // UTF-16LE up to the first zero code unit.
-std::string Utf16UpToZero(ByteView bytes) {
-  std::size_t n = 0;
-  while (n + 1 < bytes.size() && (bytes.At(n) != 0 || bytes.At(n + 1) != 0)) n += 2;
-  return Utf16LeToUtf8(bytes.Sub(0, n));
-}
+std::string Utf16UpToZero(ByteView bytes) { return Utf16LeToUtf8UpToZero(bytes); }
 
 ByteView UpToZero(ByteView bytes) {
   std::size_t n = 0;
