@@ -9,6 +9,9 @@ namespace {
 // workers busy while the walk writes a slow page, few enough that the rows
 // in memory stay a few hundred pages' worth.
 constexpr std::size_t kPagesAheadPerThread = 32;
+// Pages the taking thread is woken for at once: waking it for every page
+// costs two system calls and a switch each, more than a page of rows.
+constexpr std::size_t kPagesPerWake = 8;
 
 }  // namespace
 
@@ -64,6 +67,7 @@ void PageReadAhead::Work(RowContext context) {
     } catch (...) {
       failure = std::current_exception();
     }
+    bool wake = false;
     {
       std::lock_guard lock(mutex_);
       if (failure) {
@@ -71,16 +75,29 @@ void PageReadAhead::Work(RowContext context) {
       } else {
         done_.emplace(p, std::move(page));
       }
+      wake = ReadyToTake();
     }
-    ready_.notify_one();  // only the taking thread waits for pages
+    if (wake) ready_.notify_one();  // only the taking thread waits for pages
   }
+}
+
+bool PageReadAhead::Finished(std::size_t p) const { return done_.contains(p) || failed_.contains(p); }
+
+// The next page is rendered, and so are the pages after it up to a wake's
+// worth (or the end of the list, or of what the workers may hold ahead).
+bool PageReadAhead::ReadyToTake() const {
+  const std::size_t wanted = std::min({kPagesPerWake, window_, pages_.size() - taken_});
+  for (std::size_t k = 0; k < wanted; ++k) {
+    if (!Finished(taken_ + k)) return false;
+  }
+  return true;
 }
 
 RenderedPage PageReadAhead::Take() {
   std::unique_lock lock(mutex_);
   const std::size_t p = taken_;
   if (p >= pages_.size()) return {};
-  ready_.wait(lock, [&] { return done_.contains(p) || failed_.contains(p); });
+  if (!Finished(p)) ready_.wait(lock, [&] { return ReadyToTake(); });
   ++taken_;
   room_.notify_one();  // room for one more page
   if (const auto failure = failed_.find(p); failure != failed_.end()) {

@@ -53,6 +53,9 @@ class PageReadAhead {
 
  private:
   void Work(RowContext context);
+  // With mutex_ held.
+  bool Finished(std::size_t p) const;
+  bool ReadyToTake() const;
 
   std::span<const PageId> pages_;
   std::span<const std::uint64_t> unitKeys_;
